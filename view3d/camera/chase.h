@@ -319,6 +319,9 @@ struct Chase {
     std::vector<osg::Vec2d> ahead_of_him;  // who stands a few paces straight ahead, found once
     bool jumped = false;
     double k = 1.0;  // the share of the way eased this frame
+    double pulled_in = 0;  // how far the easing along the way was pulled in toward him this frame
+    // A pull toward him shorter than this is the easing's own.
+    static constexpr double PULLED_IN = 0.3;
     Shot shot;
     Shot aim;  // where the way round him brings the camera once eased there
 
@@ -391,6 +394,7 @@ struct Chase {
     osg::Vec3d along_view(const osg::Vec3d& E, double heading) const;
     Judged judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const;
     void step_aside();
+    bool stepped_aside() const { return std::abs(c.side) > 1e-3; }
     double step_side = 0, step_fore = 0;  // the step aside the search took, none where it took none
     void corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& key, const Between& between,
                      const std::optional<Room>& here, double aspect, double level, Judged& best, const Place*& taken);

@@ -114,6 +114,7 @@ void Chase::stand_in_the_cut() {
 // The camera where the easing along the way has come to (`now`), as far back as the way reaches.
 void Chase::ease_along(const ChaseWay& now, bool out_of_the_cut) {
     const double d = reach(now);
+    if (!jumped && !out_of_the_cut) pulled_in = std::max(0.0, r.chase_d - d);
     if (d < r.chase_d || jumped || out_of_the_cut)
         r.chase_d = d;  // pulled in at once, eased back out
     else
@@ -176,8 +177,13 @@ void Chase::search() {
     } else if (!taken) {
         // The way's place kept: the camera eases on toward it, its view cut no further than keeps it
         // in his room. Where the easing has come to a place judged worse than the one it eases to,
-        // it comes the rest of the way at once.
-        if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
+        // it comes the rest of the way at once; so too where the easing swings it past a wall that
+        // pulls it in at once, nearer him than the way's place stands: pulled in, then eased back
+        // out or come to the way's place, it would jump there and back.
+        const Judged now = judge_shot(shot, here);
+        const bool swung_in = pulled_in > PULLED_IN && aim.nearer && *aim.nearer > r.chase_d + PULLED_IN &&
+                              now.v.key() <= best.v.key();
+        if (now.v.key() >= best.v.key() && !swung_in) {
             if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
         } else {
             come_to_aim(best.n ? std::min(aim.near.near, *best.n) : aim.near.near);
@@ -195,6 +201,7 @@ void Chase::search() {
 std::vector<double> Chase::search_key() const {
     constexpr double NEAR = 12.0;
     std::vector<double> key{hx, hy, h, fovy, own_fovy, view_aspect(r), top, c.side < 0 ? -1.0 : 1.0,
+                            double(stepped_aside()),
                             aim.eye.x(), aim.eye.y(), aim.eye.z(), aim.heading, aim.pitch, aim.near.near,
                             double(aim.near.clear), double(aim.near.hung)};
     for (const void* at : {static_cast<const void*>(r.cur_loc), static_cast<const void*>(r.cur),
@@ -286,7 +293,10 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const auto all_of_it = [](const Verdict& v) { return v.key() == Verdict::best().key(); };
     // The table is ranked by how whole he is framed, whether the one ahead is seen, then how far back
     // for the least turning: the first place that passes the tests before those is the best of it.
-    if (!all_of_it(best.v) && !best.v.subject_seen) {
+    // Stepped aside for the one straight ahead, the camera judges its steps while it stands so,
+    // though the way's place sees him now: left for a place of the table that does no better than
+    // the step, it would jump there and back as the verdicts change through a turn.
+    if (!all_of_it(best.v) && (!best.v.subject_seen || stepped_aside())) {
         add_stepped(stepped);
         look_through(stepped, fovy, all_of_it);
     }

@@ -162,6 +162,16 @@ struct ChaseState {
         std::optional<PanelShot> above;  // looking down into his building from above instead
     };
     std::optional<FeetKept> feet;
+    // The place the stages came to as judged against the scene as drawn (`key`: the search's own and
+    // the shot): the near plane its cut needs, none where no cut clears it; and, where it was asked,
+    // the same of the place the way eases to. Kept while neither moves.
+    struct DrawnKept {
+        std::vector<double> key;
+        std::optional<double> near;
+        bool aim_judged = false;
+        std::optional<double> aim_near;
+    };
+    std::optional<DrawnKept> drawn;
 };
 
 // Everything of the renderer that these parts own.

@@ -128,17 +128,33 @@ void Chase::judge_drawn(const osg::Vec3d& eye, double heading, Judged& j) const 
 
 // The place the stages came to, judged as drawn: cut past what the picture would show between the
 // lens and him; where no cut can take it away, the place the way round him eases to, judged so too,
-// is taken at once.
+// is taken at once. Standing still, the camera is judged once: the search's own key and the shot
+// hold all the lines read.
 void Chase::judge_as_drawn() {
     if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE && !shot.looking_down) return;  // his figure is left out
-    if (const std::optional<double> near = cut_as_drawn(shot, fovy, r.near_wall)) {
-        shot.near.near = *near;
+    std::vector<double> key;
+    if (c.searched && !shot.looking_down) {
+        key = c.searched->key;
+        const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
+        key.insert(key.end(), {shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy,
+                               shot.near.near, double(r.near_wall.has_value()), wall.x(), wall.y(), wall.z(),
+                               wall.w()});
+    }
+    if (key.empty() || !c.drawn || c.drawn->key != key)
+        c.drawn = ChaseState::DrawnKept{std::move(key), cut_as_drawn(shot, fovy, r.near_wall)};
+    ChaseState::DrawnKept& kept = *c.drawn;
+    if (kept.near) {
+        shot.near.near = *kept.near;
         return;
     }
     // A place of the search's table was judged by its rows, and the way's own place worse; a view
     // tilted stands where the player asked for it.
     if (c.table || r.pitch != 0.0 || (shot.eye - aim.eye).length() < 1e-3 || shot.looking_down) return;
-    if (const std::optional<double> near = cut_as_drawn(aim, fovy, std::nullopt)) come_to_aim(*near);
+    if (!kept.aim_judged) {
+        kept.aim_near = cut_as_drawn(aim, fovy, std::nullopt);
+        kept.aim_judged = true;
+    }
+    if (kept.aim_near) come_to_aim(*kept.aim_near);
 }
 
 }  // namespace view3d::chase_detail

@@ -132,14 +132,7 @@ void Chase::judge_drawn(const osg::Vec3d& eye, double heading, Judged& j) const 
 // hold all the lines read.
 void Chase::judge_as_drawn() {
     if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE && !shot.looking_down) return;  // his figure is left out
-    std::vector<double> key;
-    if (c.searched && !shot.looking_down) {
-        key = c.searched->key;
-        const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
-        key.insert(key.end(), {shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy,
-                               shot.near.near, double(r.near_wall.has_value()), wall.x(), wall.y(), wall.z(),
-                               wall.w()});
-    }
+    std::vector<double> key = shot.looking_down ? std::vector<double>{} : shot_key();
     if (key.empty() || !c.drawn || c.drawn->key != key)
         c.drawn = ChaseState::DrawnKept{std::move(key), cut_as_drawn(shot, fovy, r.near_wall)};
     ChaseState::DrawnKept& kept = *c.drawn;

@@ -382,6 +382,7 @@ struct Chase {
     };
     void search();
     std::vector<double> search_key() const;
+    std::vector<double> shot_key() const;
     void judge_rows(const std::optional<Room>& here, Judged& best, std::optional<Place>& found);
     static ChaseState::Searched remember(std::vector<double> key, const Judged& best, const std::optional<Place>& found);
     static void recall(const ChaseState::Searched& was, Judged& best, std::optional<Place>& found);

@@ -127,13 +127,9 @@ void Chase::keep_his_feet_in() {
     if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE) return;  // his figure is left out this close
     const osg::Vec3d& E = shot.eye;
     // Standing still, the camera is judged once: the search's own key holds all the cut reads.
-    std::vector<double> key;
-    if (c.searched) {
-        key = c.searched->key;
-        const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
-        key.insert(key.end(), {E.x(), E.y(), E.z(), shot.heading, shot.pitch, fovy, shot.near.near,
-                               double(shot.near.clear), double(shot.near.hung), double(r.near_wall.has_value()),
-                               wall.x(), wall.y(), wall.z(), wall.w(), double(his_room.has_value()),
+    std::vector<double> key = shot_key();
+    if (!key.empty()) {
+        key.insert(key.end(), {double(shot.near.clear), double(shot.near.hung), double(his_room.has_value()),
                                double(r.pitch > 0.0)});
         if (c.feet && c.feet->key == key) {
             if (c.feet->above) {

@@ -220,6 +220,18 @@ std::vector<double> Chase::search_key() const {
     return key;
 }
 
+// What a stage after the search reads of the place the stages came to, as numbers: the search's own
+// key and the shot (its eye, the way it looks, the view's height, the near plane, the wall it is cut
+// along). None before the search has judged.
+std::vector<double> Chase::shot_key() const {
+    if (!c.searched) return {};
+    std::vector<double> key = c.searched->key;
+    const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
+    key.insert(key.end(), {shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy, shot.near.near,
+                           double(r.near_wall.has_value()), wall.x(), wall.y(), wall.z(), wall.w()});
+    return key;
+}
+
 ChaseState::Searched Chase::remember(std::vector<double> key, const Judged& best, const std::optional<Place>& found) {
     ChaseState::Searched was;
     was.key = std::move(key);

@@ -92,6 +92,7 @@ struct ChaseState {
     double side = 0, fore = 0;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
+    std::optional<double> heading;  // the way the view faced at the frame before, none before the first
     // What the place taken for the text panel is kept under: the panel's top row, who says the
     // line, the hero's tile, his heading in fives of degrees and the map.
     struct PanelKey {

@@ -165,6 +165,36 @@ inline std::vector<osg::Vec3d> knees_of(osg::Node* root) {
     return shins.at;
 }
 
+// Where the soles of a figure's feet stand in the world as drawn this frame: the middle of the lowest
+// face of each foot's bounds (the ground where a foot dips into it), two centimetres above. Mid-stride one foot is planted behind him and one swung
+// ahead, each a good way off the point under his middle. A figure with no feet of its own stands
+// on the point under its middle.
+inline std::vector<osg::Vec3d> soles_of(osg::Node* root) {
+    struct Feet : osg::NodeVisitor {
+        Feet() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        std::vector<osg::Vec3d> at;
+        void apply(osg::Node& n) override {
+            if (n.asTransform() && n.getName().rfind("foot_", 0) == 0 && !n.getParentalNodePaths().empty()) {
+                osg::NodePath path = n.getParentalNodePaths()[0];
+                path.pop_back();
+                osg::Matrix above = osg::computeLocalToWorld(path);
+                osg::ComputeBoundsVisitor bounds;
+                bounds.pushMatrix(above);
+                n.accept(bounds);
+                const osg::BoundingBox& b = bounds.getBoundingBox();
+                if (b.valid()) at.push_back({b.center().x(), b.center().y(), std::max(0.0f, b.zMin()) + 0.02});
+            }
+            traverse(n);
+        }
+    } feet;
+    root->accept(feet);
+    if (feet.at.empty()) {
+        const osg::Vec3d mid = osg::Vec3d() * osg::computeLocalToWorld(root->getParentalNodePaths()[0]);
+        feet.at.push_back({mid.x(), mid.y(), 0.05});
+    }
+    return feet.at;
+}
+
 // The pixels where two frames differ, and whether any of them lies on the side or top edge: the
 // figure's feet may stand below the frame's lower edge; its sides and head may not run out of it.
 inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {

@@ -5,9 +5,9 @@
 // Left or Right (a turn), Return to Wend in the market. From the first key to two seconds after the
 // last, every tenth of a second of the game's clock, the picture as drawn is judged: the hero whole
 // from his head to his feet, nothing drawn over him, his knees clear of the picture's lower edge and
-// his feet inside it; no companion standing in his tile or drawn see-through over him; at every frame
-// drawn between, the camera not jumping away and back between two places; and while
-// the text panel is up, his head and knees above it (drawn small, the panel at its least height can
+// the soles of both his feet inside it; no companion standing in his tile or drawn see-through over
+// him; at every frame drawn between, the camera not jumping away and back between two places; and
+// while the text panel is up, his head and knees above it (drawn small, the panel at its least height can
 // cover more of the picture than the camera keeps him above in any window the game opens: such a
 // frame is counted, not judged, and the tests in the window's own sizes judge the panel). The rows are the places players found wanting
 // (the alley by Odo's, the throne room, the old oak, the tent's and the inn's doorways, the chapel,
@@ -120,9 +120,8 @@ std::vector<SweepRow> sweep_rows() {
         {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12},
         // Through the inn's doorway onto the tile just inside it, facing west.
         {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12},
-        // In the doorway the best place changes as he turns about, and the camera jumps up or
-        // across and back within a few frames.
-        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12, NONE, BOTH},
+        // In the doorway the best place changes as he turns about.
+        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12},
         {"chapel_bump_ilse", 2, 5, 8, "up", Act::up, 12},
         {"cave_bump_fire", 5, 7, 3, "up", Act::up, 12},
         // Down the barrow's stair from the Vale onto (10,1) of the crypt.
@@ -181,7 +180,7 @@ Frame judge_frame(double after, const std::string& name, std::shared_ptr<SDL_Sur
         osg::ComputeBoundsVisitor bounds;
         root->accept(bounds);
         const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 2.0;
-        feet_in = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.05});
+        for (const osg::Vec3d& sole : soles_of(root)) feet_in = feet_in && in_the_picture(r, sole);
         above_panel = above_the_panel(r, {s.hero->lx, s.hero->ly, top - 0.03});
         for (const osg::Vec3d& knee : knees_of(root)) above_panel = above_panel && above_the_panel(r, knee);
     }

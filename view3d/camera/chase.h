@@ -43,6 +43,8 @@ constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5, HERO_SH
 // How much nearer the camera his nearer knee may stand than his middle: a knee stands a tenth to his
 // side, nearer a camera to his side than one behind him, and a stride brings it forward.
 constexpr double KNEE_SIDE = 0.1, KNEE_STRIDE = 0.05, KNEE_AHEAD = KNEE_SIDE + KNEE_STRIDE;
+// The furthest his feet as drawn stand from his middle mid-stride, and a little more.
+constexpr double STRIDE_MOST = 0.8;
 // The camera turns aside from straight behind by at most this, so the view still looks where the
 // hero faces and what is ahead of him is in the picture.
 constexpr double CHASE_TURN_MAX = 40.0;
@@ -199,6 +201,7 @@ std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
                                     std::optional<double> heading = std::nullopt,
                                     double knee_ahead = KNEE_AHEAD, double low = HERO_KNEES,
                                     double head_depth = 0.0);
+double lowest_sole(const std::vector<osg::Vec3d>& soles, const osg::Vec3d& eye, double heading, double feet);
 bool frames_hero(const osg::Vec3d& eye, double hx, double hy, double fovy,
                  std::optional<double> heading = std::nullopt, double knee_ahead = KNEE_AHEAD);
 double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, double fovy,
@@ -213,7 +216,8 @@ bool across_frames_hero(const osg::Vec3d& eye, double heading, double hx, double
 
 double tilted(double level, double tilt);
 bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
-                      double& fovy, osg::Vec3d& eye, double& heading, double& pitch);
+                      const std::vector<osg::Vec3d>& soles, double& fovy, osg::Vec3d& eye, double& heading,
+                      double& pitch);
 
 // ---- The text panel (panel.cpp)
 
@@ -225,6 +229,7 @@ bool wall_opens_above(const osg::Vec3d& eye, double heading, double pitch, const
 
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
                     const std::optional<osg::Vec3d>& view = std::nullopt);
+std::vector<osg::Vec3d> soles_as_drawn(Renderer3D& r);
 
 // ---- The search (search.cpp, rows.cpp, judges.cpp, panel.cpp, tilt.cpp)
 
@@ -317,6 +322,7 @@ struct Chase {
     std::optional<Room> his_room;  // the room he stands in (`room_of`), found once
     osg::Vec3d T, facing;
     std::vector<osg::Vec2d> ahead_of_him;  // who stands a few paces straight ahead, found once
+    std::vector<osg::Vec3d> soles;  // his feet as his figure is drawn this frame (`soles_as_drawn`)
     bool jumped = false;
     double k = 1.0;  // the share of the way eased this frame
     double pulled_in = 0;  // how far the easing along the way was pulled in toward him this frame
@@ -370,6 +376,7 @@ struct Chase {
 
     void choose_way();
     ChaseWay way_wanted(bool& cut) const;
+    ChaseWay with_the_swing(ChaseWay want) const;
     void stand_in_the_cut();
     void ease_along(const ChaseWay& now, bool out_of_the_cut);
     void aim_along(const ChaseWay& want);

@@ -20,7 +20,8 @@ FeetOpening Chase::opened_to_his_feet(const Shot& at, double now, const std::opt
                                       const Between& between) const {
     const osg::Vec3d& E = at.eye;
     FeetOpening out;
-    const auto [head, feet] = hero_span(E, hx, hy, at.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
+    const auto [head, stride] = hero_span(E, hx, hy, at.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
+    const double feet = lowest_sole(soles, E, at.heading, stride);
     const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
     const double lower = at.pitch - now / 2;
     if (low >= lower) return out;

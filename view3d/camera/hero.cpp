@@ -92,6 +92,31 @@ bool before_him(const ItemRecord& rec, const osg::Vec3d& cam, const osg::Vec3d& 
 // drawn faint he would still cover the hero's legs, so one in the way is left out. So is a thing
 // standing before him that the near plane cannot cut away (`before_him`; `view` is the way the
 // camera looks, none from his own eyes). The camera never moves for them.
+// Where the soles of his feet stand as his figure is drawn this frame (posed before the camera is
+// placed), each the middle of its foot's lowest face, none below the ground; none where his figure
+// is not drawn. Mid-stride the foot planted behind him stands half a pace off his middle.
+std::vector<osg::Vec3d> soles_as_drawn(Renderer3D& r) {
+    struct Feet : osg::NodeVisitor {
+        Feet() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        std::vector<osg::Vec3d> at;
+        void apply(osg::Transform& n) override {
+            if (n.getName().rfind("foot_", 0) != 0) return traverse(n);
+            osg::NodePath path = getNodePath();
+            path.pop_back();
+            osg::Matrix above = osg::computeLocalToWorld(path);
+            osg::ComputeBoundsVisitor bounds;
+            bounds.pushMatrix(above);
+            n.accept(bounds);
+            if (const osg::BoundingBox& b = bounds.getBoundingBox(); b.valid())
+                at.push_back({b.center().x(), b.center().y(), std::max(0.0f, b.zMin())});
+        }
+    } feet;
+    const ViewState& s = view_state(r);
+    if (!s.hero || !s.hero->fig || s.hero->fig->root.is_hidden()) return {};
+    s.hero->fig->root.osg()->accept(feet);
+    return feet.at;
+}
+
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
                     const std::optional<osg::Vec3d>& view) {
     for (auto& [name, rec] : r.followers) {

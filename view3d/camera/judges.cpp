@@ -34,6 +34,16 @@ std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
     return {top / deg, std::atan2(low - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
 }
 
+// The lowest of his soles as drawn seen from `eye` looking along `heading`, in degrees up from level,
+// reckoned as `hero_span` reckons his middle; `feet` where that is lower.
+double lowest_sole(const std::vector<osg::Vec3d>& soles, const osg::Vec3d& eye, double heading, double feet) {
+    for (const osg::Vec3d& sole : soles) {
+        const double across = std::max(0.05, osg::Vec3d(sole.x() - eye.x(), sole.y() - eye.y(), 0) * view_vec(heading, 0));
+        feet = std::min(feet, std::atan2(sole.z() - eye.z(), across) / deg);
+    }
+    return feet;
+}
+
 // Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need
 // not tilt down more than FRAME_DOWN to take them in: steeper, it would show the floor round his
 // feet and nothing of what is ahead of him.

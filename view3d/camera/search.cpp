@@ -15,6 +15,10 @@ Chase::Chase(Renderer3D& rr, double x, double y, double step)
         his_room = room_of(*info, hx, hy);
     }
     T = osg::Vec3d(hx, hy, target_z());
+    // His feet as drawn, where his figure stands on his tile: one drawn elsewhere (not yet placed this
+    // frame) tells nothing of where his feet are.
+    for (const osg::Vec3d& sole : soles_as_drawn(r))
+        if (std::hypot(sole.x() - hx, sole.y() - hy) < STRIDE_MOST) soles.push_back(sole);
     facing = view_vec(h, 0);
     for (const auto& [key, rec] : r.items)
         if (straight_ahead(rec)) ahead_of_him.push_back({rec.pos[0], rec.pos[1]});
@@ -27,7 +31,8 @@ Chase::Chase(Renderer3D& rr, double x, double y, double step)
 // Where none does, it stands straight behind him beyond the wall, the wall cut away.
 void Chase::choose_way() {
     bool cut = false;
-    const ChaseWay want = way_wanted(cut);
+    ChaseWay want = way_wanted(cut);
+    if (!cut) want = with_the_swing(want);
     // Out of the cut the camera goes to the way at once: eased round from straight behind, it would
     // pass through the wall the cut stood beyond and come in close enough to leave his figure out.
     const bool out_of_the_cut = c.cut && !cut;
@@ -39,6 +44,7 @@ void Chase::choose_way() {
     c.loc = r.cur_loc;
     c.hx = hx;
     c.hy = hy;
+    c.heading = h;
     const ChaseWay now{c.turn, c.rise};
     shot.heading = h;
     shot.pitch = p - now.rise;
@@ -91,6 +97,19 @@ ChaseWay Chase::way_wanted(bool& cut) const {
     return want;
 }
 
+// While the view swings round him (a turn, a turn about), the way round him takes the camera no
+// further back against the swing than the frame before had it: a way turned against the swing for a
+// frame or two, then left as the swing goes on, would have the camera go back and forth round him.
+ChaseWay Chase::with_the_swing(ChaseWay want) const {
+    if (jumped || !c.heading || c.cut) return want;
+    const double swing = std::remainder(h - *c.heading, 360.0);
+    if (std::abs(swing) < 1e-3) return want;
+    // The turn from this frame's heading that keeps the camera's bearing round him where it was.
+    const double held = c.turn - swing;
+    want.turn = swing < 0 ? std::min(want.turn, held) : std::max(want.turn, held);
+    return want;
+}
+
 // Where no way round him frames him: level, at his middle, straight behind him, the wall between cut
 // away.
 void Chase::stand_in_the_cut() {
@@ -106,7 +125,7 @@ void Chase::stand_in_the_cut() {
         double wide = WIDEST_FOVY;
         shot.pitch = p;
         shot.looking_down =
-            look_down_inside(*room, hx, hy, h, top, p, wide, shot.eye, shot.heading, shot.pitch);
+            look_down_inside(*room, hx, hy, h, top, p, soles, wide, shot.eye, shot.heading, shot.pitch);
         if (shot.looking_down) fovy = wide;
     }
 }

@@ -23,7 +23,8 @@ double tilted(double level, double tilt) {
 // view widened where a low roof leaves too little room to take in both. False, with
 // nothing changed, where no wall stands between him and the camera and the camera is under the roof.
 bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
-                      double& fovy, osg::Vec3d& eye, double& heading, double& pitch) {
+                      const std::vector<osg::Vec3d>& soles, double& fovy, osg::Vec3d& eye, double& heading,
+                      double& pitch) {
     const osg::Vec3d from(eye.x() - hx, eye.y() - hy, 0);
     const double far = from.length();
     if (far < 1e-6) return false;
@@ -74,7 +75,9 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     // tap's turn below the level view (`level`), with a degree to spare for the level view's own
     // easing from frame to frame, nor losing his feet; the view widened to keep what it can of
     // both in.
-    const double feet = std::atan2(-eye.z(), back) / deg, head = std::atan2(HERO_TOP - eye.z(), back) / deg;
+    // Mid-stride the foot planted behind him stands nearer the camera than his middle, lower in the picture.
+    const double feet = lowest_sole(soles, eye, heading, std::atan2(-eye.z(), back) / deg),
+                 head = std::atan2(HERO_TOP - eye.z(), back) / deg;
     const double widest = WIDEST_FOVY / 2 - FRAME_MARGIN;
     pitch = std::min(pitch, feet + fovy / 2 - FRAME_MARGIN);
     pitch = std::min({std::max(pitch, head - widest), level - 16.0, feet + widest});
@@ -92,7 +95,7 @@ void Chase::turn_by_tilt() {
     shot.pitch = tilted(shot.pitch, r.pitch);
     if (r.pitch < 0.0 && room)
         shot.looking_down =
-            look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch) ||
+            look_down_inside(*room, hx, hy, h, top, level, soles, fovy, shot.eye, shot.heading, shot.pitch) ||
             shot.looking_down;
     if (r.pitch < 0.0 && !shot.looking_down) tilted_down_nearer();
     cut_for_the_tilt();

@@ -377,6 +377,7 @@ struct Chase {
     void choose_way();
     ChaseWay way_wanted(bool& cut) const;
     ChaseWay with_the_swing(ChaseWay want) const;
+    ChaseWay toward;  // the way eased toward this frame: the way wanted, held to the swing
     void stand_in_the_cut();
     void ease_along(const ChaseWay& now, bool out_of_the_cut);
     void aim_along(const ChaseWay& want);

@@ -31,13 +31,15 @@ Chase::Chase(Renderer3D& rr, double x, double y, double step)
 // Where none does, it stands straight behind him beyond the wall, the wall cut away.
 void Chase::choose_way() {
     bool cut = false;
-    ChaseWay want = way_wanted(cut);
-    if (!cut) want = with_the_swing(want);
+    // The way wanted is what the next frame's choice keeps to; held to the swing, it is what the
+    // camera eases toward this frame.
+    const ChaseWay wanted = way_wanted(cut);
+    const ChaseWay want = toward = cut ? wanted : with_the_swing(wanted);
     // Out of the cut the camera goes to the way at once: eased round from straight behind, it would
     // pass through the wall the cut stood beyond and come in close enough to leave his figure out.
     const bool out_of_the_cut = c.cut && !cut;
     const double ease = out_of_the_cut ? 1.0 : k;
-    c.aim = want;
+    c.aim = wanted;
     c.cut = cut;
     c.turn = eased(c.turn, want.turn, ease);
     c.rise = eased(c.rise, want.rise, ease);
@@ -100,10 +102,17 @@ ChaseWay Chase::way_wanted(bool& cut) const {
 // While the view swings round him (a turn, a turn about), the way round him takes the camera no
 // further back against the swing than the frame before had it: a way turned against the swing for a
 // frame or two, then left as the swing goes on, would have the camera go back and forth round him.
+// Within its last few degrees the swing no longer holds it. The way so held is eased toward for
+// this frame only; the way wanted stays the one kept for the
+// next frame's choice, or a way held part-turned would be kept once the swing is over.
 ChaseWay Chase::with_the_swing(ChaseWay want) const {
+    // The last degrees of a swing ease out slowly: there the way eases back as it would at rest.
+    constexpr double SWING_LEFT = 10.0;
     if (jumped || !c.heading || c.cut) return want;
     const double swing = std::remainder(h - *c.heading, 360.0);
-    if (std::abs(swing) < 1e-3) return want;
+    if (std::abs(swing) < 1e-3 ||
+        std::abs(std::remainder(r.facing_heading(gravindor::player) - h, 360.0)) < SWING_LEFT)
+        return want;
     // The turn from this frame's heading that keeps the camera's bearing round him where it was.
     const double held = c.turn - swing;
     want.turn = swing < 0 ? std::min(want.turn, held) : std::max(want.turn, held);
@@ -388,8 +397,8 @@ void Chase::judge_closely(const Place& at, Judged& j, const Between& between) co
 void Chase::come_to_aim(double near) {
     shot = aim;
     shot.near.near = near;
-    c.turn = c.aim.turn;
-    c.rise = c.aim.rise;
+    c.turn = toward.turn;
+    c.rise = toward.rise;
     if (!c.cut && aim.nearer) r.chase_d = *aim.nearer;
     shot.nearer.reset();
 }

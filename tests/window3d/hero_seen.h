@@ -166,9 +166,9 @@ inline std::vector<osg::Vec3d> knees_of(osg::Node* root) {
 }
 
 // Where the soles of a figure's feet stand in the world as drawn this frame: the middle of the lowest
-// face of each foot's bounds (the ground where a foot dips into it), two centimetres above. Mid-stride one foot is planted behind him and one swung
-// ahead, each a good way off the point under his middle. A figure with no feet of its own stands
-// on the point under its middle.
+// face of each foot's bounds (the ground where a foot dips into it), two centimetres above.
+// Mid-stride one foot is planted behind him and one swung ahead, each a good way off the point under
+// his middle. A figure with no feet of its own stands on the point under its middle.
 inline std::vector<osg::Vec3d> soles_of(osg::Node* root) {
     struct Feet : osg::NodeVisitor {
         Feet() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
@@ -182,7 +182,8 @@ inline std::vector<osg::Vec3d> soles_of(osg::Node* root) {
                 bounds.pushMatrix(above);
                 n.accept(bounds);
                 const osg::BoundingBox& b = bounds.getBoundingBox();
-                if (b.valid()) at.push_back({b.center().x(), b.center().y(), std::max(0.0f, b.zMin()) + 0.02});
+                if (b.valid())
+                    at.push_back({b.center().x(), b.center().y(), std::max(0.0f, b.zMin()) + 0.02});
             }
             traverse(n);
         }

@@ -7,8 +7,8 @@
 // from his head to his feet, nothing drawn over him, his knees clear of the picture's lower edge and
 // the soles of both his feet inside it; no companion standing in his tile or drawn see-through over
 // him; at every frame drawn between, the camera not jumping away and back between two places; and
-// while the text panel is up, his head and knees above it (drawn small, the panel at its least height can
-// cover more of the picture than the camera keeps him above in any window the game opens: such a
+// while the text panel is up, his head and knees above it (drawn small, the panel at its least
+// height can cover more of the picture than the camera keeps him above in any window the game opens: such a
 // frame is counted, not judged, and the tests in the window's own sizes judge the panel). The rows are the places players found wanting
 // (the alley by Odo's, the throne room, the old oak, the tent's and the inn's doorways, the chapel,
 // the cave, the crypt, the night street, the Vale's west edge, Wend's panel in the market), and the

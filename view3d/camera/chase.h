@@ -325,6 +325,7 @@ struct Chase {
     std::vector<osg::Vec3d> soles;  // his feet as his figure is drawn this frame (`soles_as_drawn`)
     bool jumped = false;
     double k = 1.0;  // the share of the way eased this frame
+    ChaseWay toward;  // the way eased toward this frame: the way wanted, held to the swing
     double pulled_in = 0;  // how far the easing along the way was pulled in toward him this frame
     // A pull toward him shorter than this is the easing's own.
     static constexpr double PULLED_IN = 0.3;
@@ -377,7 +378,6 @@ struct Chase {
     void choose_way();
     ChaseWay way_wanted(bool& cut) const;
     ChaseWay with_the_swing(ChaseWay want) const;
-    ChaseWay toward;  // the way eased toward this frame: the way wanted, held to the swing
     void stand_in_the_cut();
     void ease_along(const ChaseWay& now, bool out_of_the_cut);
     void aim_along(const ChaseWay& want);

@@ -86,12 +86,6 @@ bool before_him(const ItemRecord& rec, const osg::Vec3d& cam, const osg::Vec3d& 
 
 }  // namespace
 
-// Companions and townspeople near the line from the camera to the hero are left out or drawn
-// see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion is
-// never drawn see-through: walking in file at the hero's heels, the camera looking down past him,
-// drawn faint he would still cover the hero's legs, so one in the way is left out. So is a thing
-// standing before him that the near plane cannot cut away (`before_him`; `view` is the way the
-// camera looks, none from his own eyes). The camera never moves for them.
 // Where the soles of his feet stand as his figure is drawn this frame (posed before the camera is
 // placed), each the middle of its foot's lowest face, none below the ground; none where his figure
 // is not drawn. Mid-stride the foot planted behind him stands half a pace off his middle.
@@ -117,6 +111,12 @@ std::vector<osg::Vec3d> soles_as_drawn(Renderer3D& r) {
     return feet.at;
 }
 
+// Companions and townspeople near the line from the camera to the hero are left out or drawn
+// see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion is
+// never drawn see-through: walking in file at the hero's heels, the camera looking down past him,
+// drawn faint he would still cover the hero's legs, so one in the way is left out. So is a thing
+// standing before him that the near plane cannot cut away (`before_him`; `view` is the way the
+// camera looks, none from his own eyes). The camera never moves for them.
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
                     const std::optional<osg::Vec3d>& view) {
     for (auto& [name, rec] : r.followers) {

@@ -38,7 +38,8 @@ std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
 // reckoned as `hero_span` reckons his middle; `feet` where that is lower.
 double lowest_sole(const std::vector<osg::Vec3d>& soles, const osg::Vec3d& eye, double heading, double feet) {
     for (const osg::Vec3d& sole : soles) {
-        const double across = std::max(0.05, osg::Vec3d(sole.x() - eye.x(), sole.y() - eye.y(), 0) * view_vec(heading, 0));
+        const osg::Vec3d to(sole.x() - eye.x(), sole.y() - eye.y(), 0);
+        const double across = std::max(0.05, to * view_vec(heading, 0));
         feet = std::min(feet, std::atan2(sole.z() - eye.z(), across) / deg);
     }
     return feet;

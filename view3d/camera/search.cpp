@@ -103,8 +103,8 @@ ChaseWay Chase::way_wanted(bool& cut) const {
 // further back against the swing than the frame before had it: a way turned against the swing for a
 // frame or two, then left as the swing goes on, would have the camera go back and forth round him.
 // Within its last few degrees the swing no longer holds it. The way so held is eased toward for
-// this frame only; the way wanted stays the one kept for the
-// next frame's choice, or a way held part-turned would be kept once the swing is over.
+// this frame only; the way wanted stays the one kept for the next frame's choice, or a way held
+// part-turned would be kept once the swing is over.
 ChaseWay Chase::with_the_swing(ChaseWay want) const {
     // The last degrees of a swing ease out slowly: there the way eases back as it would at rest.
     constexpr double SWING_LEFT = 10.0;
@@ -255,8 +255,9 @@ std::vector<double> Chase::shot_key() const {
     if (!c.searched) return {};
     std::vector<double> key = c.searched->key;
     const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
-    key.insert(key.end(), {shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy, shot.near.near,
-                           double(r.near_wall.has_value()), wall.x(), wall.y(), wall.z(), wall.w()});
+    key.insert(key.end(), {shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy,
+                           shot.near.near, double(r.near_wall.has_value()), wall.x(), wall.y(), wall.z(),
+                           wall.w()});
     return key;
 }
 
